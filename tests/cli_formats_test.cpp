@@ -287,6 +287,31 @@ for page in run['pages']:
                           "page False 404 None HTTP 404\n");
 }
 
+TEST(CheckCommandFormats, PasswordsAreSentButNeverWritten)
+{
+    LocalServer server;
+    const std::string withPassword = "http://alice:S3cretPW@127.0.0.1:";
+    server.routes().Get("/p", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<a href=\"" + withPassword + std::to_string(server.port()) + "/gone\">x</a>",
+                        "text/html");
+    });
+    server.Status("/gone", 404);
+    server.Start();
+    const std::string origin = withPassword + std::to_string(server.port());
+    TempDir dir;
+    const auto list = ShellQuote(dir.Write("list.txt", origin + "/p\n" + origin + "/gone\n").string());
+    for (const std::string& arguments :
+         {list, "-f json " + list, "-f markdown " + list, "-f junit " + origin + "/p " + origin + "/gone"}) {
+        const auto result = Check(arguments);
+        // The user's name stays, so the report still names the URL.
+        EXPECT_NE(result.out.find("alice"), std::string::npos) << arguments;
+        EXPECT_NE(result.err.find("alice:***@"), std::string::npos) << arguments;
+        EXPECT_EQ((result.out + result.err).find("S3cretPW"), std::string::npos) << arguments;
+    }
+    const auto sent = server.LastHeaders("/gone");
+    EXPECT_EQ(sent.count("Authorization") ? sent.find("Authorization")->second : "", "Basic YWxpY2U6UzNjcmV0UFc=");
+}
+
 TEST(CheckCommandFormats, AllGoodExitsZeroInEveryFormat)
 {
     LocalServer server;

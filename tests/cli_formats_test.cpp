@@ -170,7 +170,11 @@ struct GeneratedSite {
         server.Redirect("/site/loop.html", "/site/loop.html");
         server.Start();
 
-        server.Page("/site/clean.html", "<a href=p1.html>1</a><img src=\"img/pic1.png\">");
+        // A thousand links, so that a document is written in several pieces.
+        std::string clean;
+        for (int n = 0; n < 1000; ++n)
+            clean += "<a href=p1.html>1</a><img src=\"img/pic1.png\">";
+        server.Page("/site/clean.html", clean);
         for (int page = 0; page < kPages; ++page)
             listed.push_back(server.Url("/site/p" + std::to_string(page) + ".html"));
         listed.push_back(server.Url("/site/clean.html"));
@@ -285,6 +289,48 @@ for page in run['pages']:
                           "  missing.html False 404 None HTTP 404\n"
                           "page False None connection refused connection refused\n"
                           "page False 404 None HTTP 404\n");
+}
+
+TEST(CheckCommandFormats, PasswordsAreSentButNeverWritten)
+{
+    LocalServer server;
+    const std::string withPassword = "http://alice:S3cretPW@127.0.0.1:";
+    server.routes().Get("/p", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<a href=\"" + withPassword + std::to_string(server.port()) + "/gone\">x</a>",
+                        "text/html");
+    });
+    server.Status("/gone", 404);
+    server.Start();
+    const std::string origin = withPassword + std::to_string(server.port());
+    TempDir dir;
+    const auto list = ShellQuote(dir.Write("list.txt", origin + "/p\n" + origin + "/gone\n").string());
+    for (const std::string& arguments :
+         {list, "-f json " + list, "-f markdown " + list, "-f junit " + origin + "/p " + origin + "/gone"}) {
+        const auto result = Check(arguments);
+        // The user's name stays, so the report still names the URL.
+        EXPECT_NE(result.out.find("alice"), std::string::npos) << arguments;
+        EXPECT_NE(result.err.find("alice:***@"), std::string::npos) << arguments;
+        EXPECT_EQ((result.out + result.err).find("S3cretPW"), std::string::npos) << arguments;
+    }
+    const auto sent = server.LastHeaders("/gone");
+    EXPECT_EQ(sent.count("Authorization") ? sent.find("Authorization")->second : "", "Basic YWxpY2U6UzNjcmV0UFc=");
+}
+
+TEST(CheckCommandFormats, AUrlTooLongForARequestIsMalformedAndNeverSent)
+{
+    LocalServer server;
+    server.Start();
+    TempDir dir;
+    const std::string url = server.Url("/") + std::string(1024 * 1024, 'a');
+    const auto list = ShellQuote(dir.Write("list.txt", url + "\n").string());
+    for (const char* jobs : {"-j1 ", ""}) {
+        const auto page = RunPython("import json, sys\n"
+                                    "page = json.load(open(sys.argv[1]))['pages'][0]\n"
+                                    "print(page['failure'], 'too long' in page['detail'])\n",
+                                    Check(std::string("-f json ") + jobs + list).out);
+        EXPECT_EQ(page.out, "malformed URL True\n") << jobs;
+    }
+    EXPECT_EQ(server.TotalHits(), 0);
 }
 
 TEST(CheckCommandFormats, AllGoodExitsZeroInEveryFormat)

@@ -1,4 +1,5 @@
 #include "engine/request_url.h"
+#include "engine/url_password.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,23 @@ TEST(RequestUrlFor, HostGoesOutInItsAsciiForm)
     // Full-width "/" and "@" map to ASCII ones that would move the host's end.
     EXPECT_EQ(Refusal(u"http://a\uFF0Fb.example/"), HttpFailure::MalformedUrl);
     EXPECT_EQ(Refusal(u"http://x\uFF20evil.example/"), HttpFailure::MalformedUrl);
+}
+
+TEST(WithoutPasswords, OnlyThePasswordOfAUrlIsHidden)
+{
+    const std::pair<std::u16string_view, std::u16string_view> kCases[] = {
+        {u"http://alice:S3cretPW@host/p", u"http://alice:***@host/p"},
+        {u"//alice:pw@host", u"//alice:***@host"},
+        {u"HTTP:\\\\alice:pw@host\\x", u"HTTP:\\\\alice:***@host\\x"},
+        {u"http://a:b@c@host/", u"http://a:***@host/"},  // the last "@" ends it
+        {u"\"http://a:b@h\" then http://c:d@h?q", u"\"http://a:***@h\" then http://c:***@h?q"},
+        {u"https://alice@host/", u"https://alice@host/"},
+        {u"http://alice:@host/", u"http://alice:@host/"},
+        {u"http://host:8080/a:b@c", u"http://host:8080/a:b@c"},
+        {u"dir//a:b@c", u"dir//a:b@c"},  // a path, not an authority
+    };
+    for (const auto& [text, shown] : kCases)
+        EXPECT_EQ(WithoutPasswords(text), shown);
 }
 
 }  // namespace
